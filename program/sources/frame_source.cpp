@@ -45,6 +45,24 @@ SourceKind sourceKind(const std::string& text) {
   return hasVideoName(path) ? SourceKind::kVideo : SourceKind::kPicture;
 }
 
+std::string sourceName(const std::string& text) {
+  if (sourceKind(text) != SourceKind::kStream) {
+    return text;
+  }
+  // RFC 3986: scheme://user:password@host/path
+  const std::size_t authority = text.find("://") + 3;
+  const std::size_t end = std::min(text.find_first_of("/?#", authority), text.size());
+  const std::size_t at = text.rfind('@', end == 0 ? 0 : end - 1);
+  if (at == std::string::npos || at < authority) {
+    return text;
+  }
+  return text.substr(0, authority) + "***" + text.substr(at);
+}
+
+bool isEndless(SourceKind kind) {
+  return kind == SourceKind::kDevice || kind == SourceKind::kStream;
+}
+
 std::unique_ptr<FrameSource> openSource(const std::string& text) {
   const SourceKind kind = sourceKind(text);
   const fs::path path = pathOf(text);

@@ -125,6 +125,17 @@ TEST_F(FrameSourceTest, DevicesAndStreamsThatAreNotThereAreRefused) {
             "http://127.0.0.1:9/stream.mjpg: no stream can be opened there");
 }
 
+TEST_F(FrameSourceTest, NamesAndPasswordsInAddressesAreNotShown) {
+  EXPECT_EQ(sourceName("rtsp://me:secret@camera/1"), "rtsp://***@camera/1");
+  EXPECT_EQ(sourceName("rtsp://me@camera:554"), "rtsp://***@camera:554");
+  EXPECT_EQ(sourceName("rtsp://me:se@cret@camera/a@b"), "rtsp://***@camera/a@b");
+  EXPECT_EQ(sourceName("http://camera/a@b?c@d"), "http://camera/a@b?c@d");
+  EXPECT_EQ(sourceName("http://"), "http://");
+  EXPECT_EQ(sourceName("me@home.png"), "me@home.png");
+  EXPECT_EQ(refusal("http://me:secret@127.0.0.1:9/stream.mjpg"),
+            "http://***@127.0.0.1:9/stream.mjpg: no stream can be opened there");
+}
+
 TEST_F(FrameSourceTest, KindsAreToldByWhatIsThereAndByTheName) {
   EXPECT_EQ(sourceKind("0"), SourceKind::kDevice);
   EXPECT_EQ(sourceKind("/dev/video87"), SourceKind::kDevice);
