@@ -207,5 +207,13 @@ TEST_F(CorrectCommand, BadInputIsRefusedAndNothingIsWritten) {
   EXPECT_THAT(namesIn(folder), ElementsAre("camera.ini", "frame.png"));
 }
 
+TEST_F(CorrectCommand, PasswordsOfStreamsAreNotShown) {
+  const Outcome run = runProgram({"correct", "--camera", camera, "rtsp://me:secret@camera/1",
+                                  "b.png", "-o", folder.file("views")});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_THAT(run.err,
+              testing::StartsWith("rtsp://***@camera/1: a video, device or stream goes alone"));
+}
+
 }  // namespace
 }  // namespace fisheye_calibration::program
